@@ -85,3 +85,43 @@ TEST(StartUp, AFolderThatDoesNotExistStillStarts) {
     EXPECT_EQ(archive->DatabasePath, "/non/esiste\\Tessaro7.mdb");
     EXPECT_TRUE(dialogs.calls.empty());
 }
+
+TEST(Archive, ASecondLineDatabaseEqualsPutsTheBusinessDatabaseOnAServer) {
+    const std::string uri = "postgresql://mario@server.ufficio:5433/tessaro";
+    for (const std::string& bytes : {"C:\\Dati\r\ndatabase=" + uri + "\r\n", "C:\\Dati\n  DATABASE=" + uri + " \n",
+                                     "C:\\Dati\rdatabase=" + uri}) {
+        ArchiveReading r = readFrom(bytes);
+        ASSERT_EQ(r.status, ArchiveStatus::Found) << bytes;
+        EXPECT_EQ(r.archive.ArchiveFolder, "C:\\Dati");
+        EXPECT_EQ(r.archive.DatabasePath, uri);
+        EXPECT_EQ(r.archive.DatabaseServer, uri);
+        EXPECT_EQ(r.archive.textImportDatabasePath(), uri);
+        EXPECT_EQ(r.archive.mappingDatabasePath(), "C:\\Dati\\Tessaro7a.mdb");  // stays in the folder
+        EXPECT_EQ(r.archive.fileInFolder("XLSClienti.xls"), "C:\\Dati\\XLSClienti.xls");
+    }
+}
+
+TEST(Archive, AServerLineThatCannotBeUsedStopsTheStartWithoutShowingAPassword) {
+    struct Case {
+        std::string line, problem;
+    } cases[] = {
+        {"database=postgresql://mario:segreta@server/tessaro", "~/.pgpass"},
+        {"database=postgresql://server/tessaro?password=segreta", "PGPASSWORD"},
+        {"database=host=server password=segreta", "postgresql://utente@server:porta/database"},
+        {"database=", "postgresql://utente@server:porta/database"},
+        {"database=postgresql://[::1", "non è valido"},
+    };
+    for (const Case& c : cases) {
+        ArchiveReading r = readFrom("C:\\Dati\r\n" + c.line + "\r\n");
+        EXPECT_EQ(r.status, ArchiveStatus::Invalid) << c.line;
+        EXPECT_NE(r.problem.find(c.problem), std::string::npos) << r.problem;
+        EXPECT_EQ(r.problem.find("segreta"), std::string::npos) << r.problem;
+        TempDir dir;
+        dir.write(kNetworkFileName, "C:\\Dati\r\n" + c.line + "\r\n");
+        RecordingDialogs dialogs;
+        EXPECT_FALSE(startUp(dir.path(), dialogs).has_value());
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.calls[0].text, r.problem);
+    }
+    EXPECT_EQ(readFrom("C:\\Dati\r\ndatabaseX=qualcosa\r\n").status, ArchiveStatus::Found);  // any other line: ignored
+}
